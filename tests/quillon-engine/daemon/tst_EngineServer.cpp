@@ -37,6 +37,9 @@
 
 #include "EngineServerProbes.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 using namespace quillon;
 
 class tst_EngineServer : public QObject
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void survivesAFloodOfConnections();
     void boundsWhatOneClientCosts();
     void tellsTheUserWhyItCannotStart();
+    void keepsPasswordsInTheDesktopKeyring();
+    void listensAgainAfterAFailedAccept();
 };
 
 void tst_EngineServer::speaksTheWireFormat()
@@ -351,19 +356,14 @@ void tst_EngineServer::tellsTheUserWhyItCannotStart()
 #else
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         QSKIP("no dbus-daemon for a private session bus");
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    QVERIFY(bus.waitForStarted(5000));
-    QTRY_VERIFY(bus.canReadLine());
-    const QString address = QString::fromUtf8(bus.readLine().trimmed());
-    auto connection = QDBusConnection::connectToBus(address, QStringLiteral("notifications"));
+    PrivateSessionBus bus;
+    QVERIFY(bus.start());
+    auto connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("notifications"));
     FakeNotifications notifications;
     QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.Notifications")));
     QVERIFY(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
                                       QDBusConnection::ExportAllSlots));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    const QProcessEnvironment env = bus.environment();
 
     // A damaged database is kept aside untouched, and said so.
     DaemonProcess damaged;
@@ -399,8 +399,125 @@ void tst_EngineServer::tellsTheUserWhyItCannotStart()
     QTRY_COMPARE(notifications.shown.size(), 2);
     QVERIFY2(notifications.shown.at(1).contains(QStringLiteral("cannot open its database")),
              qPrintable(notifications.shown.at(1)));
-    bus.kill();
-    bus.waitForFinished(5000);
+#endif
+}
+
+void tst_EngineServer::keepsPasswordsInTheDesktopKeyring()
+{
+#ifndef QUILLON_TEST_DBUS
+    QSKIP("built without Qt's D-Bus module");
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        QSKIP("no dbus-daemon and gnome-keyring-daemon for a keyring on a private session bus");
+    PrivateSessionBus bus;
+    QVERIFY(bus.start());
+    QTemporaryDir keyringHome;
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), keyringHome.path());
+    env.insert(QStringLiteral("QUILLON_ENGINE_SECRETS"), QStringLiteral("desktop"));
+    QProcess keyring;
+    keyring.setProcessEnvironment(env);
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    QVERIFY(keyring.waitForStarted(5000));
+    keyring.write("test keyring password");
+    keyring.closeWriteChannel();
+    auto connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("keyring"));
+    QTRY_VERIFY_WITH_TIMEOUT(connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")),
+                             10000);
+
+    DaemonProcess engine;
+    engine.process().setProcessEnvironment(env);
+    QVERIFY2(engine.start(), qPrintable(engine.errorText()));
+    // A login inside the address becomes USER/PASSWORD, and both passwords leave the database.
+    QLocalSocket raw;
+    raw.connectToServer(engine.socketName());
+    QVERIFY(raw.waitForConnected(2000));
+    const QCborMap add{{QStringLiteral("REQUEST"), QStringLiteral("ADD")},
+                       {QStringLiteral("CLASS"), QStringLiteral("NEWS")},
+                       {QStringLiteral("TITLE"), QStringLiteral("Locked")},
+                       {QStringLiteral("URL"), QStringLiteral("http://ann:feed-secret@127.0.0.1:9/locked")}};
+    raw.write(requestFrame(1, QStringLiteral("SubmitRequest"), {add, 0}));
+    FrameReader frames;
+    QCOMPARE(readFrame(raw, frames).value(QStringLiteral("re")).toInteger(), 1);
+    engine.newClient()->SetSyncSettings(1, QStringLiteral("sync.example"), QStringLiteral("ann"),
+                                        QStringLiteral("sync-secret"), 3600);
+    const QString database = engine.dataDir() + QStringLiteral("/engine.sqlite");
+    const auto storedPasswords = [&database] {
+        QStringList found;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            db.setDatabaseName(database);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery query(QStringLiteral("SELECT password FROM subscriptions UNION ALL"
+                                               " SELECT value FROM settings WHERE key = 'SyncPassword'"),
+                                db);
+                while (query.next())
+                    found.append(query.value(0).toString());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+        return found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!storedPasswords().join(u' ').contains(QStringLiteral("secret")), 10000);
+    QCOMPARE(storedPasswords().size(), 2);
+
+    // Read back from the keyring, before and after a restart.
+    for (int run = 0; run < 2; ++run) {
+        auto client = engine.newClient();
+        const Handle bag = client->GetItemBag(QStringLiteral("NEWS"), 1, 0);
+        QCOMPARE(client->GetStringValue(bag, QStringLiteral("URL")), QStringLiteral("http://127.0.0.1:9/locked"));
+        QCOMPARE(client->GetStringValue(bag, QStringLiteral("USER")), QStringLiteral("ann"));
+        QCOMPARE(client->GetStringValue(bag, QStringLiteral("PASSWORD")), QStringLiteral("feed-secret"));
+        const Handle sync = client->GetSyncSettings();
+        QCOMPARE(client->GetStringValue(sync, QStringLiteral("SyncPassword")), QStringLiteral("sync-secret"));
+        client->ReleaseHandle(bag);
+        client->ReleaseHandle(sync);
+        client.reset();
+        QCOMPARE(engine.stop(), 0);
+        if (run == 0)
+            QVERIFY2(engine.start(), qPrintable(engine.errorText()));
+    }
+    keyring.kill();
+    keyring.waitForFinished(5000);
+#endif
+}
+
+void tst_EngineServer::listensAgainAfterAFailedAccept()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts the daemon's handles in /proc");
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("no prlimit to take the daemon's handles away");
+    DaemonProcess engine;
+    engine.process().setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY2(engine.start(), qPrintable(engine.errorText()));
+    const QString pid = QString::number(engine.process().processId());
+    const QString socket = EngineSocketPath(engine.socketName());
+    const auto limitHandles = [&pid](int count) {
+        return QProcess::execute(QStringLiteral("prlimit"),
+                                 {QStringLiteral("--pid"), pid, QStringLiteral("--nofile=%1:").arg(count)}) == 0;
+    };
+    // No handle left for the next connection: Qt's listener gives up and removes its socket.
+    QVERIFY(limitHandles(int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).count())));
+    QList<int> held;
+    while (QFileInfo::exists(socket) && held.size() < 50) {
+        held.append(rawConnect(socket));
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(!QFileInfo::exists(socket));
+    for (const int fd : held)
+        ::close(fd);
+
+    QVERIFY(limitHandles(4096));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 5000);
+    engine.newClient()->Log(QStringLiteral("served after listening again"), 1);
+    QByteArray said;
+    QTRY_VERIFY((said += engine.process().readAllStandardError()).contains("listening again"));
+    QCOMPARE(engine.stop(), 0);
 #endif
 }
 

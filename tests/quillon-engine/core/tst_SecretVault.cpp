@@ -1,0 +1,146 @@
+#include "EngineDatabase.h"
+#include "SecretKeyring.h"
+#include "SecretVault.h"
+#include "SettingsStore.h"
+#include "SubscriptionStore.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillon;
+
+namespace {
+
+// A keyring whose writes wait until the test answers them.
+class HeldKeyring : public SecretKeyring
+{
+public:
+    struct State
+    {
+        QByteArray entry;
+        bool readFails = false;
+        QList<Written> waiting;
+        QByteArray lastWrite;
+    };
+    explicit HeldKeyring(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+    bool read(const QString &, QByteArray *data, QString *error) override
+    {
+        *data = m_state->entry;
+        *error = QStringLiteral("locked");
+        return !m_state->readFails;
+    }
+    void write(const QString &, const QByteArray &data, Written done) override
+    {
+        m_state->lastWrite = data;
+        m_state->waiting.append(std::move(done));
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace
+
+class tst_SecretVault : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void movesAPasswordOnlyOnceTheKeyringHasIt();
+    void aKeyringThatCannotBeReadChangesNothing();
+};
+
+void tst_SecretVault::movesAPasswordOnlyOnceTheKeyringHasIt()
+{
+    QTemporaryDir dir;
+    EngineDatabase db(dir.filePath(QStringLiteral("engine.sqlite")));
+    db.open();
+    SubscriptionStore subscriptions(db);
+    SettingsStore settings(db);
+    PropertyBag add;
+    add.setText(QStringLiteral("URL"), QStringLiteral("http://ann:first@127.0.0.1:9/f"));
+    const qint32 id = subscriptions.create(add, QDateTime::currentDateTimeUtc());
+    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("Password"), QStringLiteral("blog"));
+    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("User"), QStringLiteral("ann"));
+
+    auto state = std::make_shared<HeldKeyring::State>();
+    SecretVault vault(db, std::make_unique<HeldKeyring>(state));
+    subscriptions.setVault(&vault);
+    settings.setVault(&vault);
+    QString error;
+    QVERIFY(vault.load(&error));
+    QTRY_COMPARE(state->waiting.size(), 1);
+    const QJsonObject written = QJsonDocument::fromJson(state->lastWrite).object();
+    QCOMPARE(written.value(SecretVault::subscriptionName(id)).toString(), QStringLiteral("first"));
+    QCOMPARE(written.value(QStringLiteral("setting/blog/main/password")).toString(), QStringLiteral("blog"));
+    QCOMPARE(written.size(), 2); // "User" is no secret
+
+    // The password changes while the keyring is still writing the old one: the new one stays
+    // in the database until a write of its own confirms it.
+    PropertyBag change;
+    change.setText(QStringLiteral("PASSWORD"), QStringLiteral("second"));
+    subscriptions.update(id, change, QDateTime::currentDateTimeUtc());
+    vault.changed();
+    state->waiting.takeFirst()(true, QString());
+    const auto column = [&db, id] {
+        return db.select(QStringLiteral("SELECT password FROM subscriptions WHERE id = ?"), {id}, "test")
+            .first()
+            .at(0)
+            .toString();
+    };
+    QCOMPARE(column(), QStringLiteral("second"));
+    QCOMPARE(settings.value(QStringLiteral("blog"), QStringLiteral("MAIN"), QStringLiteral("password")),
+             QStringLiteral("blog")); // moved, and found again whatever the case of its name
+
+    // A refusal leaves the password in the database, where it still works.
+    QTRY_COMPARE(state->waiting.size(), 1);
+    state->waiting.takeFirst()(false, QStringLiteral("refused"));
+    QCOMPARE(column(), QStringLiteral("second"));
+    QCOMPARE(subscriptions.fetchInfo(id)->password, QStringLiteral("second"));
+
+    // Accepted the next time: only the marker stays, and the bag still shows the password.
+    vault.changed();
+    QTRY_COMPARE(state->waiting.size(), 1);
+    state->waiting.takeFirst()(true, QString());
+    QCOMPARE(column(), SecretVault::kMarker);
+    QCOMPARE(subscriptions.itemBag(id)->text(QStringLiteral("PASSWORD")), QStringLiteral("second"));
+    QCOMPARE(subscriptions.fetchInfo(id)->password, QStringLiteral("second"));
+
+    // A removed subscription's password leaves the keyring too.
+    QVERIFY(subscriptions.remove(id));
+    vault.changed();
+    QTRY_COMPARE(state->waiting.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(state->lastWrite).object().keys(),
+             QStringList{QStringLiteral("setting/blog/main/password")});
+    state->waiting.takeFirst()(true, QString());
+}
+
+void tst_SecretVault::aKeyringThatCannotBeReadChangesNothing()
+{
+    QTemporaryDir dir;
+    EngineDatabase db(dir.filePath(QStringLiteral("engine.sqlite")));
+    db.open();
+    SettingsStore settings(db);
+    settings.setValue(QStringLiteral("ENGINE"), QStringLiteral("OnlineSync"), QStringLiteral("SyncPassword"),
+                      QStringLiteral("kept"));
+    for (const QByteArray &entry : {QByteArray(), QByteArray("not json")}) {
+        auto state = std::make_shared<HeldKeyring::State>();
+        state->readFails = entry.isEmpty();
+        state->entry = entry;
+        SecretVault vault(db, std::make_unique<HeldKeyring>(state));
+        QString error;
+        QVERIFY(!vault.load(&error));
+        QVERIFY(!error.isEmpty());
+        vault.changed();
+        QTest::qWait(300);
+        QVERIFY(state->waiting.isEmpty()); // nothing overwrites what the keyring may hold
+    }
+    QCOMPARE(settings.value(QStringLiteral("ENGINE"), QStringLiteral("OnlineSync"), QStringLiteral("SyncPassword")),
+             QStringLiteral("kept"));
+}
+
+QTEST_GUILESS_MAIN(tst_SecretVault)
+#include "tst_SecretVault.moc"
