@@ -63,8 +63,10 @@ void tst_SecretVault::movesAPasswordOnlyOnceTheKeyringHasIt()
     PropertyBag add;
     add.setText(QStringLiteral("URL"), QStringLiteral("http://ann:first@127.0.0.1:9/f"));
     const qint32 id = subscriptions.create(add, QDateTime::currentDateTimeUtc());
-    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("Password"), QStringLiteral("blog"));
-    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("User"), QStringLiteral("ann"));
+    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("Password"),
+                      QStringLiteral("blog"));
+    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("User"),
+                      QStringLiteral("ann"));
 
     auto state = std::make_shared<HeldKeyring::State>();
     SecretVault vault(db, std::make_unique<HeldKeyring>(state));
@@ -138,7 +140,8 @@ void tst_SecretVault::aKeyringThatCannotBeReadChangesNothing()
         QTest::qWait(300);
         QVERIFY(state->waiting.isEmpty()); // nothing overwrites what the keyring may hold
     }
-    QCOMPARE(settings.value(QStringLiteral("ENGINE"), QStringLiteral("OnlineSync"), QStringLiteral("SyncPassword")),
+    QCOMPARE(settings.value(QStringLiteral("ENGINE"), QStringLiteral("OnlineSync"),
+                            QStringLiteral("SyncPassword")),
              QStringLiteral("kept"));
 }
 
