@@ -1,5 +1,7 @@
+#include "EngineCalls.h"
 #include "EngineServerProbes.h"
 #include "SideConnection.h"
+#include "TestFiles.h"
 
 using namespace quillon;
 
@@ -183,10 +185,9 @@ void tst_EngineServer::keepsItsFilesPrivate()
     // What an earlier version left open is tightened at start.
     const QString data = engine.dataDir();
     QVERIFY(::chmod(QFile::encodeName(data).constData(), 0755) == 0);
-    QFile oldLog(data + QStringLiteral("/engine.log"));
-    QVERIFY(oldLog.open(QIODevice::WriteOnly));
-    oldLog.close();
-    QVERIFY(oldLog.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    QVERIFY(TestFiles::write(data + QStringLiteral("/engine.log"), {}));
+    QVERIFY(QFile::setPermissions(data + QStringLiteral("/engine.log"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     QVERIFY2(engine.start(), qPrintable(engine.errorText()));
     auto client = engine.newClient();
     const Handle bag = client->NewBag();
@@ -329,9 +330,7 @@ void tst_EngineServer::tellsTheUserWhyItCannotStart()
     // A damaged database is kept aside untouched, and said so.
     DaemonProcess damaged;
     const QByteArray garbage = QByteArray("not a database at all\n").repeated(200);
-    QFile database(damaged.dataDir() + QStringLiteral("/engine.sqlite"));
-    QVERIFY(database.open(QIODevice::WriteOnly) && database.write(garbage) == garbage.size());
-    database.close();
+    QVERIFY(TestFiles::write(damaged.dataDir() + QStringLiteral("/engine.sqlite"), garbage));
     damaged.process().setProcessEnvironment(env);
     damaged.process().setProcessChannelMode(QProcess::SeparateChannels);
     QVERIFY(!damaged.start());
@@ -341,19 +340,15 @@ void tst_EngineServer::tellsTheUserWhyItCannotStart()
              qPrintable(notifications.shown.at(0)));
     const QStringList aside = QDir(damaged.dataDir()).entryList({QStringLiteral("engine.sqlite.damaged-*")});
     QCOMPARE(aside.size(), 1);
-    QFile kept(damaged.dataDir() + u'/' + aside.at(0));
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), garbage);
+    QCOMPARE(TestFiles::read(damaged.dataDir() + u'/' + aside.at(0)), garbage);
 
     // A data folder that cannot be made.
     QTemporaryDir dir;
-    QFile blocker(dir.filePath(QStringLiteral("file")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("file")), {}));
     QProcess engine;
     engine.setProcessEnvironment(env);
     engine.start(DaemonProcess::executable(),
-                 {QStringLiteral("--data-dir"), blocker.fileName() + QStringLiteral("/data"),
+                 {QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("file/data")),
                   QStringLiteral("--socket"), DaemonProcess::freshSocketName()});
     QVERIFY(engine.waitForFinished(15000));
     QCOMPARE(engine.exitCode(), 2);
@@ -393,16 +388,8 @@ void tst_EngineServer::keepsPasswordsInTheDesktopKeyring()
     engine.process().setProcessEnvironment(env);
     QVERIFY2(engine.start(), qPrintable(engine.errorText()));
     // A login inside the address becomes USER/PASSWORD, and both passwords leave the database.
-    QLocalSocket raw;
-    raw.connectToServer(engine.socketName());
-    QVERIFY(raw.waitForConnected(2000));
-    const QCborMap add{{QStringLiteral("REQUEST"), QStringLiteral("ADD")},
-                       {QStringLiteral("CLASS"), QStringLiteral("NEWS")},
-                       {QStringLiteral("TITLE"), QStringLiteral("Locked")},
-                       {QStringLiteral("URL"), QStringLiteral("http://ann:feed-secret@127.0.0.1:9/locked")}};
-    raw.write(requestFrame(1, QStringLiteral("SubmitRequest"), {add, 0}));
-    FrameReader frames;
-    QCOMPARE(readFrame(raw, frames).value(QStringLiteral("re")).toInteger(), 1);
+    QVERIFY(EngineCalls::AddSubscription(*engine.newClient(), "Locked",
+                                         "http://ann:feed-secret@127.0.0.1:9/locked") > 0);
     engine.newClient()->SetSyncSettings(1, QStringLiteral("sync.example"), QStringLiteral("ann"),
                                         QStringLiteral("sync-secret"), 3600);
     SideConnection side(engine.dataDir() + QStringLiteral("/engine.sqlite"));
