@@ -30,7 +30,7 @@ public:
     bool read(const QString &, QByteArray *data, QString *error) override
     {
         *data = m_state->entry;
-        *error = QStringLiteral("locked");
+        *error = "locked";
         return !m_state->readFails;
     }
     void write(const QString &, const QByteArray &data, Written done) override
@@ -56,17 +56,15 @@ private Q_SLOTS:
 void tst_SecretVault::movesAPasswordOnlyOnceTheKeyringHasIt()
 {
     QTemporaryDir dir;
-    EngineDatabase db(dir.filePath(QStringLiteral("engine.sqlite")));
+    EngineDatabase db(dir.filePath("engine.sqlite"));
     db.open();
     SubscriptionStore subscriptions(db);
     SettingsStore settings(db);
     PropertyBag add;
-    add.setText(QStringLiteral("URL"), QStringLiteral("http://ann:first@127.0.0.1:9/f"));
+    add.setText("URL", "http://ann:first@127.0.0.1:9/f");
     const qint32 id = subscriptions.create(add, QDateTime::currentDateTimeUtc());
-    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("Password"),
-                      QStringLiteral("blog"));
-    settings.setValue(QStringLiteral("BLOG"), QStringLiteral("Main"), QStringLiteral("User"),
-                      QStringLiteral("ann"));
+    settings.setValue("BLOG", "Main", "Password", "blog");
+    settings.setValue("BLOG", "Main", "User", "ann");
 
     auto state = std::make_shared<HeldKeyring::State>();
     SecretVault vault(db, std::make_unique<HeldKeyring>(state));
@@ -76,58 +74,57 @@ void tst_SecretVault::movesAPasswordOnlyOnceTheKeyringHasIt()
     QVERIFY(vault.load(&error));
     QTRY_COMPARE(state->waiting.size(), 1);
     const QJsonObject written = QJsonDocument::fromJson(state->lastWrite).object();
-    QCOMPARE(written.value(SecretVault::subscriptionName(id)).toString(), QStringLiteral("first"));
-    QCOMPARE(written.value(QStringLiteral("setting/blog/main/password")).toString(), QStringLiteral("blog"));
+    QCOMPARE(written.value(SecretVault::subscriptionName(id)).toString(), "first");
+    QCOMPARE(written.value("setting/blog/main/password").toString(), "blog");
     QCOMPARE(written.size(), 2); // "User" is no secret
 
     // The password changes while the keyring is still writing the old one: the new one stays
     // in the database until a write of its own confirms it.
     PropertyBag change;
-    change.setText(QStringLiteral("PASSWORD"), QStringLiteral("second"));
+    change.setText("PASSWORD", "second");
     subscriptions.update(id, change, QDateTime::currentDateTimeUtc());
     vault.changed();
     state->waiting.takeFirst()(true, QString());
     const auto column = [&db, id] {
-        return db.select(QStringLiteral("SELECT password FROM subscriptions WHERE id = ?"), {id}, "test")
+        return db.select("SELECT password FROM subscriptions WHERE id = ?", {id}, "test")
             .first()
             .at(0)
             .toString();
     };
-    QCOMPARE(column(), QStringLiteral("second"));
-    QCOMPARE(settings.value(QStringLiteral("blog"), QStringLiteral("MAIN"), QStringLiteral("password")),
-             QStringLiteral("blog")); // moved, and found again whatever the case of its name
+    QCOMPARE(column(), "second");
+    QCOMPARE(settings.value("blog", "MAIN", "password"),
+             "blog"); // moved, and found again whatever the case of its name
 
     // A refusal leaves the password in the database, where it still works.
     QTRY_COMPARE(state->waiting.size(), 1);
-    state->waiting.takeFirst()(false, QStringLiteral("refused"));
-    QCOMPARE(column(), QStringLiteral("second"));
-    QCOMPARE(subscriptions.fetchInfo(id)->password, QStringLiteral("second"));
+    state->waiting.takeFirst()(false, "refused");
+    QCOMPARE(column(), "second");
+    QCOMPARE(subscriptions.fetchInfo(id)->password, "second");
 
     // Accepted the next time: only the marker stays, and the bag still shows the password.
     vault.changed();
     QTRY_COMPARE(state->waiting.size(), 1);
     state->waiting.takeFirst()(true, QString());
     QCOMPARE(column(), SecretVault::kMarker);
-    QCOMPARE(subscriptions.itemBag(id)->text(QStringLiteral("PASSWORD")), QStringLiteral("second"));
-    QCOMPARE(subscriptions.fetchInfo(id)->password, QStringLiteral("second"));
+    QCOMPARE(subscriptions.itemBag(id)->text("PASSWORD"), "second");
+    QCOMPARE(subscriptions.fetchInfo(id)->password, "second");
 
     // A removed subscription's password leaves the keyring too.
     QVERIFY(subscriptions.remove(id));
     vault.changed();
     QTRY_COMPARE(state->waiting.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(state->lastWrite).object().keys(),
-             QStringList{QStringLiteral("setting/blog/main/password")});
+             QStringList{"setting/blog/main/password"});
     state->waiting.takeFirst()(true, QString());
 }
 
 void tst_SecretVault::aKeyringThatCannotBeReadChangesNothing()
 {
     QTemporaryDir dir;
-    EngineDatabase db(dir.filePath(QStringLiteral("engine.sqlite")));
+    EngineDatabase db(dir.filePath("engine.sqlite"));
     db.open();
     SettingsStore settings(db);
-    settings.setValue(QStringLiteral("ENGINE"), QStringLiteral("OnlineSync"), QStringLiteral("SyncPassword"),
-                      QStringLiteral("kept"));
+    settings.setValue("ENGINE", "OnlineSync", "SyncPassword", "kept");
     std::vector<std::unique_ptr<SecretVault>> vaults;
     QList<std::shared_ptr<HeldKeyring::State>> states;
     for (const QByteArray &entry : {QByteArray(), QByteArray("not json")}) {
@@ -148,9 +145,7 @@ void tst_SecretVault::aKeyringThatCannotBeReadChangesNothing()
     QTRY_COMPARE(witness->waiting.size(), 1);
     for (const auto &state : states)
         QVERIFY(state->waiting.isEmpty()); // nothing overwrites what the keyring may hold
-    QCOMPARE(settings.value(QStringLiteral("ENGINE"), QStringLiteral("OnlineSync"),
-                            QStringLiteral("SyncPassword")),
-             QStringLiteral("kept"));
+    QCOMPARE(settings.value("ENGINE", "OnlineSync", "SyncPassword"), "kept");
 }
 
 QTEST_GUILESS_MAIN(tst_SecretVault)
